@@ -61,6 +61,7 @@ private slots:
     void badDrawAddressIsRefusedNamingItsLottery();
     void testFetchesOnePageOfEachSite();
     void testNamesEachChosenSource();
+    void notesFitAndShowNoPassword();
     void closeStopsTheTest_data();
     void closeStopsTheTest();
     void mainWindowOpensIt();
@@ -288,6 +289,38 @@ void TestSourcesWindow::testFetchesOnePageOfEachSite()
     QVERIFY(window.isEnabled());
     keepShot(&window, "sources");
     QVERIFY(!QFile::exists(sourceSettingsPath(m_folder->path())));
+}
+
+void TestSourcesWindow::notesFitAndShowNoPassword()
+{
+    // A note longer than its place ends in "…" inside it; the whole, reasons and all, is the
+    // tooltip; a password in an address is never shown.
+    LocalHttpServer server;
+    QByteArray rows;
+    for (int k = 1; k <= 300; ++k)
+        rows += QByteArray(k > 1 ? "," : "") + R"({"issue_no":")" + QByteArray::number(k) + R"("})";
+    server.serve("/rows.json", "[" + rows + R"(,{"expect":"20261209001","opencode":"1,2,3,4,5"}])");
+    writeFile(sourceSettingsPath(m_folder->path()), "[hosts]\n[draws]\nfc3d=http://user:secret@draws.test/3d\n");
+    Tfrmsources window(m_folder->path(), m_limits, kToday);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* fc3d = control<QLabel>(&window, "lblurl_fc3dtest");
+    QVERIFY2(fc3d->toolTip().contains("user:***@draws.test") && !fc3d->toolTip().contains("secret"),
+             qPrintable(fc3d->toolTip()));
+    type(&window, "url_fc3d", "");
+    type(&window, "url_cqssc", "http://" + server.hostAndPort() + "/rows.json");
+    QTest::mouseClick(control<QPushButton>(&window, "btntest"), Qt::LeftButton);
+    QVERIFY(waitForRunEnd());
+    auto* cqssc = control<QLabel>(&window, "lblurl_cqssctest");
+    QVERIFY2(cqssc->toolTip().startsWith("共1期，最新第20261209001期；300行无法识别（第1行：缺少期号") &&
+                 cqssc->toolTip().endsWith("另有297行）"),
+             qPrintable(cqssc->toolTip()));
+    for (QLabel* note : {fc3d, cqssc}) {
+        QVERIFY2(note->fontMetrics().horizontalAdvance(note->text()) <= note->width(), qPrintable(note->text()));
+        QVERIFY(window.rect().contains(note->geometry()));
+    }
+    QVERIFY(cqssc->text().endsWith(QStringLiteral("…")));
+    keepShot(&window, "sources-notes");
 }
 
 void TestSourcesWindow::closeStopsTheTest_data()

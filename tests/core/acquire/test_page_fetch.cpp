@@ -1,6 +1,7 @@
 #include "core/acquire/page_fetch.h"
 #include "core/acquire/source_hosts.h"
 #include "support/local_http_server.h"
+#include "support/page_fixtures.h"
 
 #include <QTest>
 #include <memory>
@@ -16,6 +17,8 @@ private slots:
 
     void fetchFailureIsNamed_data();
     void fetchFailureIsNamed();
+    void compressedAnswersAreUndone_data();
+    void compressedAnswersAreUndone();
     void fetchKeepsThePageByteForByte();
     void httpsVerifiesTheCertificate();
     void pagesComeInOrderOverFewConnections();
@@ -52,8 +55,17 @@ void TestPageFetch::fetchFailureIsNamed_data()
                                                << "等待超时";
     QTest::newRow("nobody listening") << "refused"
                                       << "无法连接 127.0.0.1:";
+    QTest::newRow("an ftp address") << "ftp address"
+                                    << "网址只能以http://或https://开头";
+    // The address was fine: the server sent it elsewhere.
     QTest::newRow("redirected to ftp") << "ftp"
-                                       << "网址只能以http://或https://开头";
+                                       << "服务器把请求重定向到“ftp://127.0.0.1/page”";
+    QTest::newRow("redirected to a local file") << "file"
+                                                << "重定向到“file:///etc/passwd”，而只能重定向到http://或https://网址";
+    QTest::newRow("redirected with a password") << "password"
+                                                << "重定向到“ftp://user:***@127.0.0.1/page”";
+    QTest::newRow("compressed but broken") << "broken gzip"
+                                           << "压缩内容无法解开";
     QTest::newRow("larger than the cap") << "large"
                                          << "页面过大";
 }
@@ -74,17 +86,42 @@ void TestPageFetch::fetchFailureIsNamed()
         m_server->stall(path);
     else if (failure == QLatin1String("ftp"))
         m_server->redirect(path, "ftp://127.0.0.1/page");
+    else if (failure == QLatin1String("file"))
+        m_server->redirect(path, "file:///etc/passwd");
+    else if (failure == QLatin1String("password"))
+        m_server->redirect(path, "ftp://user:secret@127.0.0.1/page");
+    else if (failure == QLatin1String("broken gzip"))
+        m_server->serveEncoded(path, gzipped("<html>draws</html>").chopped(12) + "not gzip", "gzip");
     else if (failure == QLatin1String("large"))
         m_server->serve(path, QByteArray(int(m_limits.maxBytes) + 1, 'x'));
     else
         host = LocalHttpServer().hostAndPort();  // gone again at once
 
+    const QString scheme =
+        failure == QLatin1String("ftp address") ? QStringLiteral("ftp://") : QStringLiteral("http://");
     try {
-        PageFetcher(m_limits).fetch(QStringLiteral("http://") + host + path);
+        PageFetcher(m_limits).fetch(scheme + host + path);
         QFAIL("the download should have failed");
     } catch (const FetchError& e) {
-        QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(reason) && !e.message().contains(QLatin1String("secret")),
+                 qPrintable(e.message()));
     }
+}
+
+void TestPageFetch::compressedAnswersAreUndone_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::newRow("gzip") << QByteArray("gzip");
+    QTest::newRow("x-gzip") << QByteArray("x-gzip");
+}
+
+void TestPageFetch::compressedAnswersAreUndone()
+{
+    // Sent compressed whether asked or not, as some servers do.
+    QFETCH(QByteArray, encoding);
+    const QByteArray page = QByteArray("<p>\xbf\xaa\xbd\xb1</p>\n").repeated(200);
+    m_server->serveEncoded(QStringLiteral("/z"), gzipped(page), encoding);
+    QCOMPARE(PageFetcher(m_limits).fetch(siteUrl(m_server->hostAndPort(), QStringLiteral("/z"))), page);
 }
 
 void TestPageFetch::fetchKeepsThePageByteForByte()

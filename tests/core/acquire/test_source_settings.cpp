@@ -37,6 +37,7 @@ private slots:
     void drawUrlChecks_data();
     void drawUrlChecks();
     void badDrawUrlIsNamedWithItsLottery();
+    void passwordsAreNeverShown();
     void absentFileOrKeysFallBack();
     void badValueInTheFileIsNamed();
     void badHostWritesNothing();
@@ -284,6 +285,26 @@ void TestSourceSettings::badDrawUrlIsNamedWithItsLottery()
     QCOMPARE(readSources(dir()).drawUrls, DrawUrls());
 }
 
+void TestSourceSettings::passwordsAreNeverShown()
+{
+    // Refused, as any address with a user part, but told without its password wherever it is told.
+    const QString url = QStringLiteral("http://user:secret@draws.test/x");
+    writeFile(sourceSettingsPath(dir()), "[hosts]\ntrend=127.0.0.1:5\n[draws]\ncqssc=" + url.toUtf8() + "\n");
+    const QStringList told{
+        errorOf([&] { readSources(dir()); }),
+        errorOf([&] {
+            writeSourceSettings(dir(), defaultSiteHosts(), {{"重庆时时彩", url}});
+        }),
+        checkDrawUrls({{"重庆时时彩", url}}, kToday).front().text,
+        errorOf([&] {
+            writeSourceSettings(dir(), {"user:secret@trend.test", "chart.test", "draws.test", "feed.test"});
+        }),
+    };
+    for (const QString& text : told) {
+        QVERIFY2(!text.contains("secret") && text.contains("user:***@"), qPrintable(text));
+    }
+}
+
 void TestSourceSettings::absentFileOrKeysFallBack()
 {
     QCOMPARE(readSources(dir()).hosts, defaultSiteHosts());
@@ -366,7 +387,7 @@ void TestSourceSettings::checksEachDrawAddress()
              kToday, m_limits))
         results << check.lottery + u' ' + (check.readable ? "+" : "-") + u' ' + check.text;
     QCOMPARE(results, (QStringList{"中国福彩3D - 网址无效：须为以 http:// 或 https:// 开头的完整网址",
-                                   "重庆时时彩 + 共2期，最新第20261209120期；1行无法识别",
+                                   "重庆时时彩 + 共2期，最新第20261209120期；1行无法识别（第3行：期号“x”不是数字）",
                                    "上海时时彩 - 开奖数据网址无法下载（服务器答复 HTTP 404）"}));
 }
 
